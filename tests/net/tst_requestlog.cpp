@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+#include "Runners.h"
+#include "net/ReplyEnvelope.h"
+
+#include <QLoggingCategory>
+#include <QNetworkProxy>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(Behaviour)
+Q_DECLARE_METATYPE(CloudFailure)
+
+namespace {
+
+QStringList lines;
+
+void keepLine(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (QByteArray(context.category) == "tav.cloud")
+        lines += (type == QtDebugMsg ? "debug: " : "warning: ") + text;
+}
+
+/// For "Test peer", signed by itself, until 2126.
+const char key[] = R"(-----BEGIN EC PRIVATE KEY-----
+MHcCAQEEIAXd0VUpx83Lmc98C+ik3k02lGa/+6DjPt3oU7e+dl9HoAoGCCqGSM49
+AwEHoUQDQgAEuI+Fl5uaaMvHhs8Ew5sRp7ynuiVyB81fOb8OPuizLYO0sjX7XzyY
+3f82o2k1DggYMb/awuSxjhmFzKGW1+FlfQ==
+-----END EC PRIVATE KEY-----
+)";
+const char certificate[] = R"(-----BEGIN CERTIFICATE-----
+MIIBfjCCASWgAwIBAgIULaR0xG4wpMdavtxOMSMlWKIduJYwCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJVGVzdCBwZWVyMCAXDTI2MTEyMzA1NTQ1NFoYDzIxMjYxMDMw
+MDU1NDU0WjAUMRIwEAYDVQQDDAlUZXN0IHBlZXIwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAAS4j4WXm5poy8eGzwTDmxGnvKe6JXIHzV85vw4+6LMtg7SyNftfPJjd
+/zajaTUOCBgxv9rC5LGOGYXMoZbX4WV9o1MwUTAdBgNVHQ4EFgQUNRf9Dwyrq8W4
+8EvI5dPK1U4fRa4wHwYDVR0jBBgwFoAUNRf9Dwyrq8W48EvI5dPK1U4fRa4wDwYD
+VR0TAQH/BAUwAwEB/zAKBggqhkjOPQQDAgNHADBEAiBdCHiiJB9yWSe2H3c3WlJV
+KDaztOgLdzkxXXdvDTJ/0QIgcQ33c+GNg3a3uaj8ckESndHdpBEyb8owF+jx39VB
+iPk=
+-----END CERTIFICATE-----
+)";
+
+/// Speaks TLS with a certificate that nobody trusts, up to the handshake.
+class UntrustedPeer : public QTcpServer
+{
+public:
+    UntrustedPeer() { listen(QHostAddress::LocalHost); }
+    QString address() const { return QStringLiteral("https://127.0.0.1:%1").arg(serverPort()); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setPrivateKey(QSslKey(key, QSsl::Ec));
+        socket->setLocalCertificate(QSslCertificate(certificate));
+        socket->startServerEncryption();
+    }
+};
+
+} // namespace
+
+class TestRequestLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { qInstallMessageHandler(keepLine); }
+    void cleanupTestCase() { qInstallMessageHandler(nullptr); }
+
+    void init()
+    {
+        lines.clear();
+        QLoggingCategory::setFilterRules("tav.cloud.debug=true");
+    }
+
+    void cleanup() { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); }
+
+    void tellsOfEveryRequest()
+    {
+        const QString file = folder.filePath("saved");
+        for (const Runner& runner : allRunners("secret=1", file)) {
+            lines.clear();
+            ScriptedPeer peer;
+            peer.expect(runner.method, "/admin/mail/*?secret", behaviour::answer("secret", 404));
+            outcomeOf(runner, peer.address() + "/admin/mail/*?secret", {{"Authorization", "secret"}});
+            QCOMPARE(lines.size(), 1);
+        }
+    }
+
+    void saysWhatHappened_data()
+    {
+        QTest::addColumn<Behaviour>("behave");
+        QTest::addColumn<QString>("line"); // as a pattern
+        const auto row = [](const char* name, const Behaviour& behave, const QString& line) {
+            QTest::newRow(name) << behave << line;
+        };
+        const QString post = ": POST /a/\\*: ";
+        row("done", behaviour::answer("{}"),
+            "debug" + post + "200, NoError, 8 bytes sent, 2 received, \\d+ ms");
+        row("refused by the platform", behaviour::answer("{}", 401),
+            "debug" + post + "401, AuthenticationRequiredError, 8 bytes sent, 2 received, \\d+ ms");
+        row("silent", behaviour::silent(), "warning" + post + "no status, .*: no complete reply in time");
+        row("cut", behaviour::closeAfter("HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n{"),
+            "warning" + post + "200, RemoteHostClosedError, 8 bytes sent, 1 received, .*: Connection closed");
+        row("no JSON", behaviour::answer("secret"), "warning" + post + "200, .*the reply could not be used");
+        row("not found", behaviour::answer("secret", 404),
+            "warning" + post + "404, ContentNotFoundError, .*: Error transferring the address - .*");
+    }
+
+    void saysWhatHappened()
+    {
+        QFETCH(Behaviour, behave);
+        ScriptedPeer peer;
+        peer.expect("POST", "/a/13800000000?x=%22%20%E5%9B%BE%20secret%26", behave);
+        outcomeOf(posting("secret=1"), peer.address() + "/a/13800000000?x=\" 图 secret%26",
+            {{"Authorization", "Bearer secret"}}, 2000);
+        QCOMPARE(lines.size(), 1);
+        QFETCH(QString, line);
+        QVERIFY2(QRegularExpression('^' + line + '$').match(lines[0]).hasMatch(), qPrintable(lines[0]));
+        QVERIFY2(!lines[0].contains("secret") && !lines[0].contains("1380"), qPrintable(lines[0]));
+    }
+
+    void saysWhyThereWasNoConnection_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<CloudFailure>("failure");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("refused") << ScriptedPeer::refusedAddress() << CloudFailure::NoConnection
+                                 << "ConnectionRefusedError";
+        QTest::newRow("no such protocol") << "gopher://127.0.0.1" << CloudFailure::Unusable << "gopher";
+        QTest::newRow("not trusted") << "https" << CloudFailure::NotTrusted
+                                     << "(certificate of \"Test peer\", issued by \"Test peer\"";
+        QTest::newRow("proxy") << "proxy" << CloudFailure::NoConnection << "through the proxy 127.0.0.1:";
+    }
+
+    void saysWhyThereWasNoConnection()
+    {
+        QFETCH(QString, address);
+        UntrustedPeer untrusted;
+        if (address == "https")
+            address = untrusted.address();
+        if (address == "proxy") {
+            const QUrl nobody(ScriptedPeer::refusedAddress());
+            QNetworkProxy::setApplicationProxy(
+                {QNetworkProxy::HttpProxy, "127.0.0.1", quint16(nobody.port()), "user", "secret"});
+            address = "http://platform.example";
+        }
+        QVERIFY(outcomeOf(posting("secret"), address + "/?a secret").failedWith(replyUnusable()));
+        QTEST(lastTransportFailure(), "failure");
+        QFETCH(QString, part);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith("warning: POST /: ") && lines[0].contains(part), qPrintable(lines[0]));
+        QVERIFY2(!lines[0].contains("secret"), qPrintable(lines[0]));
+    }
+
+private:
+    QTemporaryDir folder;
+};
+
+QTEST_GUILESS_MAIN(TestRequestLog)
+#include "tst_requestlog.moc"
