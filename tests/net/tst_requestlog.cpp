@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "Runners.h"
+#include "TlsPeer.h"
 #include "net/ReplyEnvelope.h"
 
 #include <QLoggingCategory>
 #include <QNetworkProxy>
 #include <QRegularExpression>
-#include <QSslCertificate>
-#include <QSslKey>
-#include <QSslSocket>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,44 +18,6 @@ void keepLine(QtMsgType type, const QMessageLogContext& context, const QString& 
     if (QByteArray(context.category) == "tav.cloud")
         lines += (type == QtDebugMsg ? "debug: " : "warning: ") + text;
 }
-
-/// For "Test peer", signed by itself, until 2126.
-const char key[] = R"(-----BEGIN EC PRIVATE KEY-----
-MHcCAQEEIAXd0VUpx83Lmc98C+ik3k02lGa/+6DjPt3oU7e+dl9HoAoGCCqGSM49
-AwEHoUQDQgAEuI+Fl5uaaMvHhs8Ew5sRp7ynuiVyB81fOb8OPuizLYO0sjX7XzyY
-3f82o2k1DggYMb/awuSxjhmFzKGW1+FlfQ==
------END EC PRIVATE KEY-----
-)";
-const char certificate[] = R"(-----BEGIN CERTIFICATE-----
-MIIBfjCCASWgAwIBAgIULaR0xG4wpMdavtxOMSMlWKIduJYwCgYIKoZIzj0EAwIw
-FDESMBAGA1UEAwwJVGVzdCBwZWVyMCAXDTI2MTEyMzA1NTQ1NFoYDzIxMjYxMDMw
-MDU1NDU0WjAUMRIwEAYDVQQDDAlUZXN0IHBlZXIwWTATBgcqhkjOPQIBBggqhkjO
-PQMBBwNCAAS4j4WXm5poy8eGzwTDmxGnvKe6JXIHzV85vw4+6LMtg7SyNftfPJjd
-/zajaTUOCBgxv9rC5LGOGYXMoZbX4WV9o1MwUTAdBgNVHQ4EFgQUNRf9Dwyrq8W4
-8EvI5dPK1U4fRa4wHwYDVR0jBBgwFoAUNRf9Dwyrq8W48EvI5dPK1U4fRa4wDwYD
-VR0TAQH/BAUwAwEB/zAKBggqhkjOPQQDAgNHADBEAiBdCHiiJB9yWSe2H3c3WlJV
-KDaztOgLdzkxXXdvDTJ/0QIgcQ33c+GNg3a3uaj8ckESndHdpBEyb8owF+jx39VB
-iPk=
------END CERTIFICATE-----
-)";
-
-/// Speaks TLS with a certificate that nobody trusts, up to the handshake.
-class UntrustedPeer : public QTcpServer
-{
-public:
-    UntrustedPeer() { listen(QHostAddress::LocalHost); }
-    QString address() const { return QStringLiteral("https://127.0.0.1:%1").arg(serverPort()); }
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto* socket = new QSslSocket(this);
-        socket->setSocketDescriptor(descriptor);
-        socket->setPrivateKey(QSslKey(key, QSsl::Ec));
-        socket->setLocalCertificate(QSslCertificate(certificate));
-        socket->startServerEncryption();
-    }
-};
 
 } // namespace
 
@@ -118,7 +77,7 @@ private slots:
 
     void saysWhyThereWasNoConnection()
     {
-        const UntrustedPeer untrusted;
+        const TlsPeer untrusted;
         const QString nobody = ScriptedPeer::refusedAddress();
         const std::tuple<QString, CloudFailure, QString> ends[]{
             {nobody, CloudFailure::NoConnection, "ConnectionRefusedError"},

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+
+#include <unistd.h>
+
+/// For "Test peer" at 127.0.0.1, signed by itself, until 2120.
+constexpr char peerKey[] = R"(-----BEGIN EC PRIVATE KEY-----
+MHcCAQEEIBpgEv3n1xsY8kmAT5CwsAzwM22kzbq79+ni2ck8Zw0DoAoGCCqGSM49
+AwEHoUQDQgAEawBRo+EGD8UVITDqTLFEzsi0NFcUeCw918zCUbdgmC5uXlSC6XrV
+u3+GcFmVXsYj2gS+yy6fVSaSRhQN+3CW+A==
+-----END EC PRIVATE KEY-----
+)";
+constexpr char peerCertificate[] = R"(-----BEGIN CERTIFICATE-----
+MIIBUDCB9qADAgECAhQk1TtfJvEqmZ1PIIKfXGIkcTdCSjAKBggqhkjOPQQDAjAU
+MRIwEAYDVQQDDAlUZXN0IHBlZXIwIBcNMjAwMTAxMDAwMDAwWhgPMjEyMDAxMDEw
+MDAwMDBaMBQxEjAQBgNVBAMMCVRlc3QgcGVlcjBZMBMGByqGSM49AgEGCCqGSM49
+AwEHA0IABGsAUaPhBg/FFSEw6kyxRM7ItDRXFHgsPdfMwlG3YJgubl5Ugul61bt/
+hnBZlV7GI9oEvssun1UmkkYUDftwlvijJDAiMA8GA1UdEwEB/wQFMAMBAf8wDwYD
+VR0RBAgwBocEfwAAATAKBggqhkjOPQQDAgNJADBGAiEAsVnZExQf5peX0jJ3sJB0
+KNrAtbmeREU8AHk1j1lop/ICIQC8T1M9ZroaJKSRObAqBlNJNLtf2En7UdeHwx5j
+LLoSkA==
+-----END CERTIFICATE-----
+)";
+
+/// Speaks TLS with a certificate that nobody trusts before trustTlsPeers(), and answers a request without a
+/// body. Runs in the thread that makes it.
+class TlsPeer : public QTcpServer
+{
+public:
+    enum class End
+    {
+        Cut, ///< the connection ends without close_notify
+        Announced ///< close_notify, and the connection stays
+    };
+
+    explicit TlsPeer(const QByteArray& reply = QByteArray(), End end = End::Cut)
+        : answer(reply)
+        , ending(end)
+    {
+        listen(QHostAddress::LocalHost);
+    }
+    ~TlsPeer() override { ::close(kept); }
+    TlsPeer(const TlsPeer&) = delete;
+    TlsPeer& operator=(const TlsPeer&) = delete;
+
+    QString address() const { return QStringLiteral("https://127.0.0.1:%1").arg(serverPort()); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (ending == End::Announced)
+            kept = ::dup(int(descriptor));
+        auto* socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setPrivateKey(QSslKey(peerKey, QSsl::Ec));
+        socket->setLocalCertificate(QSslCertificate(peerCertificate));
+        connect(socket, &QSslSocket::readyRead, this, [this, socket] {
+            if (!socket->peek(socket->bytesAvailable()).endsWith("\r\n\r\n"))
+                return;
+            socket->readAll();
+            socket->write(answer);
+            socket->flush();
+            ending == End::Cut ? socket->abort() : socket->disconnectFromHost();
+        });
+        socket->startServerEncryption();
+    }
+
+private:
+    QByteArray answer;
+    End ending;
+    int kept = -1;
+};
+
+inline void trustTlsPeers()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setCaCertificates({QSslCertificate(peerCertificate)});
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
