@@ -11,13 +11,12 @@
 #include <unistd.h>
 
 /// For "Test peer" at 127.0.0.1, signed by itself, until 2120.
-constexpr char peerKey[] = R"(-----BEGIN EC PRIVATE KEY-----
+constexpr char peerIdentity[] = R"(-----BEGIN EC PRIVATE KEY-----
 MHcCAQEEIBpgEv3n1xsY8kmAT5CwsAzwM22kzbq79+ni2ck8Zw0DoAoGCCqGSM49
 AwEHoUQDQgAEawBRo+EGD8UVITDqTLFEzsi0NFcUeCw918zCUbdgmC5uXlSC6XrV
 u3+GcFmVXsYj2gS+yy6fVSaSRhQN+3CW+A==
 -----END EC PRIVATE KEY-----
-)";
-constexpr char peerCertificate[] = R"(-----BEGIN CERTIFICATE-----
+-----BEGIN CERTIFICATE-----
 MIIBUDCB9qADAgECAhQk1TtfJvEqmZ1PIIKfXGIkcTdCSjAKBggqhkjOPQQDAjAU
 MRIwEAYDVQQDDAlUZXN0IHBlZXIwIBcNMjAwMTAxMDAwMDAwWhgPMjEyMDAxMDEw
 MDAwMDBaMBQxEjAQBgNVBAMMCVRlc3QgcGVlcjBZMBMGByqGSM49AgEGCCqGSM49
@@ -47,8 +46,6 @@ public:
         listen(QHostAddress::LocalHost);
     }
     ~TlsPeer() override { ::close(kept); }
-    TlsPeer(const TlsPeer&) = delete;
-    TlsPeer& operator=(const TlsPeer&) = delete;
 
     QString address() const { return QStringLiteral("https://127.0.0.1:%1").arg(serverPort()); }
 
@@ -59,8 +56,8 @@ protected:
             kept = ::dup(int(descriptor));
         auto* socket = new QSslSocket(this);
         socket->setSocketDescriptor(descriptor);
-        socket->setPrivateKey(QSslKey(peerKey, QSsl::Ec));
-        socket->setLocalCertificate(QSslCertificate(peerCertificate));
+        socket->setPrivateKey(QSslKey(peerIdentity, QSsl::Ec));
+        socket->setLocalCertificate(QSslCertificate(peerIdentity));
         connect(socket, &QSslSocket::readyRead, this, [this, socket] {
             if (!socket->peek(socket->bytesAvailable()).endsWith("\r\n\r\n"))
                 return;
@@ -81,6 +78,6 @@ private:
 inline void trustTlsPeers()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates({QSslCertificate(peerCertificate)});
+    configuration.setCaCertificates({QSslCertificate(peerIdentity)});
     QSslConfiguration::setDefaultConfiguration(configuration);
 }
