@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-/// For "Test peer" at 127.0.0.1, signed by itself, until 2120.
+/// Key and self-signed certificate of "Test peer" at 127.0.0.1, valid until 2120.
 constexpr char peerIdentity[] = R"(-----BEGIN EC PRIVATE KEY-----
 MHcCAQEEIBpgEv3n1xsY8kmAT5CwsAzwM22kzbq79+ni2ck8Zw0DoAoGCCqGSM49
 AwEHoUQDQgAEawBRo+EGD8UVITDqTLFEzsi0NFcUeCw918zCUbdgmC5uXlSC6XrV
@@ -28,15 +28,15 @@ LLoSkA==
 -----END CERTIFICATE-----
 )";
 
-/// Speaks TLS with a certificate that nobody trusts before trustTlsPeers(), and answers a request without a
-/// body. Runs in the thread that makes it.
+/// Answers a request without a body over TLS, with a certificate that is not trusted before trustTlsPeers().
+/// Runs in the thread that makes it.
 class TlsPeer : public QTcpServer
 {
 public:
     enum class End
     {
         Cut, ///< the connection ends without close_notify
-        Announced ///< close_notify, and the connection stays
+        Announced ///< close_notify, and the connection stays open
     };
 
     explicit TlsPeer(const QByteArray& reply = QByteArray(), End end = End::Cut)
