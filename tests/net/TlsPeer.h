@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "support/PeerIdentity.h"
+
 #include <QByteArray>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -9,24 +11,6 @@
 #include <QTcpServer>
 
 #include <unistd.h>
-
-/// Key and self-signed certificate of "Test peer" at 127.0.0.1, valid until 2120.
-constexpr char peerIdentity[] = R"(-----BEGIN EC PRIVATE KEY-----
-MHcCAQEEIBpgEv3n1xsY8kmAT5CwsAzwM22kzbq79+ni2ck8Zw0DoAoGCCqGSM49
-AwEHoUQDQgAEawBRo+EGD8UVITDqTLFEzsi0NFcUeCw918zCUbdgmC5uXlSC6XrV
-u3+GcFmVXsYj2gS+yy6fVSaSRhQN+3CW+A==
------END EC PRIVATE KEY-----
------BEGIN CERTIFICATE-----
-MIIBUDCB9qADAgECAhQk1TtfJvEqmZ1PIIKfXGIkcTdCSjAKBggqhkjOPQQDAjAU
-MRIwEAYDVQQDDAlUZXN0IHBlZXIwIBcNMjAwMTAxMDAwMDAwWhgPMjEyMDAxMDEw
-MDAwMDBaMBQxEjAQBgNVBAMMCVRlc3QgcGVlcjBZMBMGByqGSM49AgEGCCqGSM49
-AwEHA0IABGsAUaPhBg/FFSEw6kyxRM7ItDRXFHgsPdfMwlG3YJgubl5Ugul61bt/
-hnBZlV7GI9oEvssun1UmkkYUDftwlvijJDAiMA8GA1UdEwEB/wQFMAMBAf8wDwYD
-VR0RBAgwBocEfwAAATAKBggqhkjOPQQDAgNJADBGAiEAsVnZExQf5peX0jJ3sJB0
-KNrAtbmeREU8AHk1j1lop/ICIQC8T1M9ZroaJKSRObAqBlNJNLtf2En7UdeHwx5j
-LLoSkA==
------END CERTIFICATE-----
-)";
 
 /// Answers a request without a body over TLS, with a certificate that is not trusted before trustTlsPeers().
 /// Runs in the thread that makes it.
